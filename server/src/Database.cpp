@@ -1,185 +1,95 @@
 #include "Database.h"
 
+#include "PostgresDatabase.h"
+#include "SqliteDatabase.h"
+
+#include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace velto::server {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, const std::string& what)
+bool startsWith(const std::string& s, const char* prefix)
 {
-    throw std::runtime_error("sqlite: " + what + ": " + sqlite3_errmsg(db));
+    return s.rfind(prefix, 0) == 0;
 }
 
-const char* const kSchemaV1 = R"sql(
-CREATE TABLE users (
-    id TEXT PRIMARY KEY,
-    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    password_hash TEXT,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE access_tokens (
-    token_hash TEXT PRIMARY KEY,
-    user_id TEXT NOT NULL REFERENCES users(id),
-    expires_at INTEGER NOT NULL
-);
-CREATE TABLE refresh_tokens (
-    token_hash TEXT PRIMARY KEY,
-    user_id TEXT NOT NULL REFERENCES users(id),
-    created_at INTEGER NOT NULL,
-    used_at INTEGER
-);
-CREATE TABLE handoffs (
-    id TEXT PRIMARY KEY,
-    device_nonce TEXT NOT NULL,
-    client TEXT NOT NULL,
-    client_version TEXT NOT NULL,
-    provider TEXT NOT NULL,
-    status TEXT NOT NULL,
-    reason TEXT,
-    user_id TEXT,
-    exchange_code_hash TEXT,
-    exchange_code TEXT,
-    created_at INTEGER NOT NULL,
-    expires_at INTEGER NOT NULL
-);
-CREATE INDEX access_tokens_expiry ON access_tokens(expires_at);
-CREATE INDEX handoffs_expiry ON handoffs(expires_at);
-PRAGMA user_version = 1;
-)sql";
+bool isPostgresUri(const std::string& spec)
+{
+    return startsWith(spec, "postgresql://") || startsWith(spec, "postgres://");
+}
 
 } // namespace
 
-Database::Statement::Statement(sqlite3* db, const char* sql) : db_(db)
+std::unique_ptr<Database> Database::open(const std::string& spec, const std::string& dataDir,
+                                         int poolSize)
 {
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-        fail(db_, "prepare");
+    if (spec.empty()) {
+        std::filesystem::create_directories(dataDir);
+        // Tokens are hashed, but the directory still holds who signed in when: keep it private.
+        ::chmod(dataDir.c_str(), 0700);
+        return std::make_unique<SqliteDatabase>(dataDir + "/velto-server.sqlite3");
     }
-}
-
-Database::Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
-
-Database::Statement& Database::Statement::bind(int index, const std::string& value)
-{
-    sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return *this;
-}
-
-Database::Statement& Database::Statement::bind(int index, std::int64_t value)
-{
-    sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-}
-
-Database::Statement& Database::Statement::bind(int index, std::optional<std::string> value)
-{
-    return value ? bind(index, *value) : bindNull(index);
-}
-
-Database::Statement& Database::Statement::bindNull(int index)
-{
-    sqlite3_bind_null(stmt_, index);
-    return *this;
-}
-
-bool Database::Statement::step()
-{
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
-        return true;
-    }
-    if (rc == SQLITE_DONE) {
-        return false;
-    }
-    fail(db_, "step");
-}
-
-void Database::Statement::run()
-{
-    while (step()) {
-    }
-}
-
-std::string Database::Statement::text(int column) const
-{
-    auto* p = sqlite3_column_text(stmt_, column);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-             : std::string();
-}
-
-std::optional<std::string> Database::Statement::optionalText(int column) const
-{
-    if (isNull(column)) {
-        return std::nullopt;
-    }
-    return text(column);
-}
-
-std::int64_t Database::Statement::integer(int column) const
-{
-    return sqlite3_column_int64(stmt_, column);
-}
-
-bool Database::Statement::isNull(int column) const
-{
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
-
-Database::Database(const std::string& path)
-{
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw std::runtime_error("cannot open database " + path + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    execLocked("PRAGMA journal_mode = WAL");
-    // NORMAL is durable in WAL mode except for the last transactions before a power loss.
-    execLocked("PRAGMA synchronous = NORMAL");
-    execLocked("PRAGMA foreign_keys = ON");
-    migrate();
-}
-
-Database::~Database()
-{
-    sqlite3_close(db_);
-}
-
-void Database::execLocked(const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw std::runtime_error(std::string("sqlite: ") + message);
-    }
-}
-
-void Database::migrate()
-{
-    std::lock_guard lock(mutex_);
-    std::int64_t version = 0;
-    {
-        Statement st(db_, "PRAGMA user_version");
-        if (st.step()) {
-            version = st.integer(0);
+    if (startsWith(spec, "sqlite:")) {
+        std::string path = spec.substr(7);
+        if (path.empty()) {
+            throw std::invalid_argument("sqlite: needs a file path, such as sqlite:/srv/velto.db");
         }
+        return std::make_unique<SqliteDatabase>(path);
     }
-    if (version < 1) {
-        execLocked("BEGIN IMMEDIATE");
-        try {
-            execLocked(kSchemaV1);
-            execLocked("COMMIT");
-        } catch (...) {
-            execLocked("ROLLBACK");
-            throw;
+    if (isPostgresUri(spec)) {
+        return std::make_unique<PostgresDatabase>(spec, poolSize);
+    }
+    throw std::invalid_argument("the database is sqlite:PATH or a postgresql:// URI");
+}
+
+std::string Database::describe(const std::string& spec, const std::string& dataDir)
+{
+    if (spec.empty()) {
+        return "sqlite:" + dataDir + "/velto-server.sqlite3";
+    }
+    if (!isPostgresUri(spec)) {
+        return spec;
+    }
+    // postgresql://user:password@host/db?password=…: drop both kinds of password.
+    auto authority = spec.find("://") + 3;
+    auto authorityEnd = spec.find_first_of("/?", authority);
+    std::string head = spec.substr(0, authority);
+    std::string hosts =
+        spec.substr(authority, authorityEnd == std::string::npos ? std::string::npos
+                                                                 : authorityEnd - authority);
+    std::string rest = authorityEnd == std::string::npos ? "" : spec.substr(authorityEnd);
+    auto at = hosts.rfind('@');
+    if (at != std::string::npos) {
+        std::string user = hosts.substr(0, at);
+        auto colon = user.find(':');
+        if (colon != std::string::npos) {
+            user.erase(colon);
         }
+        hosts = user + "@" + hosts.substr(at + 1);
     }
+    auto query = rest.find('?');
+    if (query != std::string::npos) {
+        std::string path = rest.substr(0, query);
+        std::string kept;
+        std::size_t pos = query + 1;
+        while (pos <= rest.size()) {
+            auto amp = rest.find('&', pos);
+            std::string item =
+                rest.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+            if (!item.empty() && !startsWith(item, "password=")) {
+                kept += (kept.empty() ? "?" : "&") + item;
+            }
+            if (amp == std::string::npos) {
+                break;
+            }
+            pos = amp + 1;
+        }
+        rest = path + kept;
+    }
+    return head + hosts + rest;
 }
 
 } // namespace velto::server

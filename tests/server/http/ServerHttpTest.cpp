@@ -1,16 +1,16 @@
 // velto-server over HTTP: every endpoint, every error path, the structured error body, the
-// request id, the limits, persistence and the log.
+// request id, the limits, persistence and the log. The same suite runs on each store:
+// SQLite by default, PostgreSQL (a scratch server of its own) with VELTO_TEST_STORE=postgresql.
 
 #include "AccountStore.h"
 #include "Crypto.h"
 #include "Database.h"
+#include "support/ScratchPostgres.h"
 #include "support/ServerFixture.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <sqlite3.h>
 
 using namespace velto::server;
 using namespace velto::server::testing;
@@ -49,19 +49,17 @@ json rewriteBody(const std::string& text, const std::string& tone = "grammar_fix
     return {{"text", text}, {"tone", tone}, {"language", language}};
 }
 
-int countRows(const std::string& dbPath, const std::string& sql, const std::string& arg = {})
+std::int64_t countRows(const std::string& database, const std::string& sql,
+                       const std::string& arg = {})
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    if (!arg.empty()) {
-        sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return n;
+    auto db = Database::open(database, {}, 1);
+    return db->read([&](Database::Session& session) {
+        auto st = session.prepare(sql.c_str());
+        if (!arg.empty()) {
+            st->bind(1, arg);
+        }
+        return st->step() ? st->integer(0) : std::int64_t(-1);
+    });
 }
 
 } // namespace
@@ -71,7 +69,24 @@ class ServerHttpTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { crypto::initialize(); }
+    void initTestCase()
+    {
+        crypto::initialize();
+        if (qgetenv("VELTO_TEST_STORE") == "postgresql") {
+            if (!ScratchPostgres::available()) {
+                QSKIP(ScratchPostgres::missingReason().c_str());
+            }
+            postgres_ = std::make_unique<ScratchPostgres>();
+            ServerFixture::freshDatabase() = [this] { return postgres_->createDatabase(); };
+        }
+        qInfo("store: %s", ServerFixture::onPostgres() ? "postgresql" : "sqlite");
+    }
+
+    void cleanupTestCase()
+    {
+        ServerFixture::freshDatabase() = nullptr;
+        postgres_.reset();
+    }
 
     // General
 
@@ -81,7 +96,10 @@ private slots:
         auto res = s.client().Get("/health");
         QVERIFY(res);
         QCOMPARE(res->status, 200);
-        QCOMPARE(q(json::parse(res->body)["status"]), QString("ok"));
+        json health = json::parse(res->body);
+        QCOMPARE(q(health["status"]), QString("ok"));
+        QCOMPARE(q(health["database"]), QString("ok"));
+        QCOMPARE(q(health["store"]), ServerFixture::onPostgres() ? "postgresql" : "sqlite");
     }
 
     void unknownPathAnswers404WithStructuredError()
@@ -579,13 +597,16 @@ private slots:
     void passwordModeSignsInWithTheRightPasswordOnly()
     {
         QTemporaryDir dir;
+        std::string database = ServerFixture::newDatabase(dir);
         {
-            Database db(dir.path().toStdString() + "/velto-server.sqlite3");
-            AccountStore accounts(db, [] { return ServerFixture::realNow(); });
+            auto db = Database::open(database, {}, 1);
+            AccountStore accounts(*db, [] { return ServerFixture::realNow(); });
+            accounts.addUser("Ada@example.com", "correct horse");
+            // Setting a password again keeps one account, whatever the case of the e-mail.
             accounts.addUser("ada@example.com", "correct horse");
         }
-        ServerFixture s([](ServerOptions& o) { o.signin = "password"; }, nullptr,
-                        dir.path().toStdString());
+        QCOMPARE(countRows(database, "SELECT count(*) FROM users"), 1);
+        ServerFixture s([](ServerOptions& o) { o.signin = "password"; }, nullptr, database);
         std::string id = s.start(nonce())["handoff_id"];
         auto page = s.client().Get(("/signin?handoff_id=" + id).c_str());
         QCOMPARE(page->status, 200);
@@ -606,7 +627,7 @@ private slots:
         auto res =
             s.postJson("/auth/handoff/exchange",
                        {{"handoff_id", id}, {"device_nonce", nonce()}, {"exchange_code", code}});
-        QCOMPARE(q(json::parse(res->body)["user"]["email"]), QString("ada@example.com"));
+        QCOMPARE(q(json::parse(res->body)["user"]["email"]), QString("Ada@example.com"));
     }
 
     // Supabase-compatible refresh
@@ -675,12 +696,13 @@ private slots:
     void sessionsSurviveARestartAndOnlyHashesAreStored()
     {
         QTemporaryDir dir;
+        std::string db = ServerFixture::newDatabase(dir);
         Session session;
         {
-            ServerFixture s({}, nullptr, dir.path().toStdString());
+            ServerFixture s({}, nullptr, db);
             session = s.signIn();
         }
-        ServerFixture s({}, nullptr, dir.path().toStdString());
+        ServerFixture s({}, nullptr, db);
         QCOMPARE(s.client().Get("/config", ServerFixture::bearer(session.accessToken))->status,
                  200);
         QCOMPARE(s.postJson("/auth/v1/token?grant_type=refresh_token",
@@ -688,17 +710,19 @@ private slots:
                             {{"apikey", "local-dev-anon-key"}})
                      ->status,
                  200);
-        std::string db = dir.path().toStdString() + "/velto-server.sqlite3";
-        QCOMPARE(countRows(db, "SELECT count(*) FROM access_tokens WHERE token_hash = ?1",
+        QCOMPARE(countRows(db, "SELECT count(*) FROM access_tokens WHERE token_hash = $1",
                            session.accessToken),
                  0);
-        QCOMPARE(countRows(db, "SELECT count(*) FROM access_tokens WHERE token_hash = ?1",
+        QCOMPARE(countRows(db, "SELECT count(*) FROM access_tokens WHERE token_hash = $1",
                            crypto::sha256Hex(session.accessToken)),
                  1);
-        QCOMPARE(countRows(db, "SELECT count(*) FROM refresh_tokens WHERE token_hash = ?1",
+        QCOMPARE(countRows(db, "SELECT count(*) FROM refresh_tokens WHERE token_hash = $1",
                            crypto::sha256Hex(session.refreshToken)),
                  1);
-        QFile file(QString::fromStdString(db));
+        if (ServerFixture::onPostgres()) {
+            return;
+        }
+        QFile file(dir.path() + "/velto-server.sqlite3");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray header = file.read(20);
         // Bytes 18 and 19 of an SQLite file are 2 in WAL mode.
@@ -746,7 +770,8 @@ private slots:
         QString out = p.readAllStandardOutput();
         for (const char* option :
              {"--listen", "--port", "--data", "--engine", "--upstream-url", "--upstream-model",
-              "VELTO_UPSTREAM_API_KEY", "--signin", "--access-token-lifetime", "adduser"}) {
+              "VELTO_UPSTREAM_API_KEY", "--signin", "--access-token-lifetime", "adduser",
+              "--database", "VELTO_DATABASE_URL", "--database-pool"}) {
             QVERIFY2(out.contains(option), option);
         }
     }
@@ -754,15 +779,15 @@ private slots:
     void adduserStoresAnArgon2idHash()
     {
         QTemporaryDir dir;
+        std::string db = ServerFixture::newDatabase(dir);
         QProcess p;
-        p.start(VELTO_SERVER_BINARY, {"adduser", "ada@example.com", "--data", dir.path()});
+        p.start(VELTO_SERVER_BINARY, {"adduser", "ada@example.com", "--database", q(db)});
         p.write("correct horse\n");
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitCode(), 0);
-        std::string db = dir.path().toStdString() + "/velto-server.sqlite3";
         QCOMPARE(countRows(db,
-                           "SELECT count(*) FROM users WHERE email = ?1 AND password_hash LIKE "
+                           "SELECT count(*) FROM users WHERE email = $1 AND password_hash LIKE "
                            "'$argon2id$%'",
                            "ada@example.com"),
                  1);
@@ -782,6 +807,16 @@ private slots:
         QTest::newRow("openai without a model")
             << QStringList{"--engine", "openai"} << "--upstream-model";
         QTest::newRow("bad port") << QStringList{"--port", "http"} << "--port";
+        QTest::newRow("database password on the command line")
+            << QStringList{"--database", "postgresql://velto:hunter2@db.example/velto"}
+            << "VELTO_DATABASE_URL";
+        QTest::newRow("database password as a query item")
+            << QStringList{"--database", "postgresql://velto@db.example/velto?password=hunter2"}
+            << "VELTO_DATABASE_URL";
+        QTest::newRow("unknown database")
+            << QStringList{"--database", "mysql://db/velto"} << "sqlite:PATH";
+        QTest::newRow("sqlite without a path")
+            << QStringList{"--database", "sqlite:"} << "file path";
     }
 
     void refusesUnsafeOrInvalidStarts()
@@ -793,7 +828,36 @@ private slots:
         p.start(VELTO_SERVER_BINARY, args + QStringList{"--data", dir.path()});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
-        QVERIFY(QString(p.readAllStandardError()).contains(message));
+        QString err = p.readAllStandardError();
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(!err.contains("hunter2"));
+    }
+
+    void theLogNamesTheDatabaseWithoutItsPassword_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("default") << ""
+                                 << "sqlite:/d/velto-server.sqlite3";
+        QTest::newRow("sqlite") << "sqlite:/srv/v.db"
+                                << "sqlite:/srv/v.db";
+        QTest::newRow("no password") << "postgresql://velto@db:5432/velto"
+                                     << "postgresql://velto@db:5432/velto";
+        QTest::newRow("user and password") << "postgresql://velto:s3cret@db/velto"
+                                           << "postgresql://velto@db/velto";
+        QTest::newRow("password with @") << "postgres://velto:a@b@db/velto?sslmode=require"
+                                         << "postgres://velto@db/velto?sslmode=require";
+        QTest::newRow("password item") << "postgresql://db/velto?sslmode=require&password=s3cret"
+                                       << "postgresql://db/velto?sslmode=require";
+        QTest::newRow("only a password item") << "postgresql:///velto?password=s3cret"
+                                              << "postgresql:///velto";
+    }
+
+    void theLogNamesTheDatabaseWithoutItsPassword()
+    {
+        QFETCH(QString, spec);
+        QFETCH(QString, shown);
+        QCOMPARE(q(Database::describe(spec.toStdString(), "/d")), shown);
     }
 
     void aSecondServerOnATakenPortRefusesToStart()
@@ -807,6 +871,9 @@ private slots:
         QVERIFY(p.exitCode() != 0);
         QVERIFY(QString(p.readAllStandardError()).contains("cannot listen"));
     }
+
+private:
+    std::unique_ptr<ScratchPostgres> postgres_;
 };
 
 QTEST_GUILESS_MAIN(ServerHttpTest)
