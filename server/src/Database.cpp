@@ -16,51 +16,51 @@ bool startsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
-bool isPostgresUri(const std::string& spec)
+bool isPostgresUri(const std::string& location)
 {
-    return startsWith(spec, "postgresql://") || startsWith(spec, "postgres://");
+    return startsWith(location, "postgresql://") || startsWith(location, "postgres://");
 }
 
 } // namespace
 
-std::unique_ptr<Database> Database::open(const std::string& spec, const std::string& dataDir,
+std::unique_ptr<Database> Database::open(const std::string& location, const std::string& dataDir,
                                          int poolSize)
 {
-    if (spec.empty()) {
+    if (location.empty()) {
         std::filesystem::create_directories(dataDir);
         // Tokens are hashed, but the directory still holds who signed in when: keep it private.
         ::chmod(dataDir.c_str(), 0700);
         return std::make_unique<SqliteDatabase>(dataDir + "/velto-server.sqlite3");
     }
-    if (startsWith(spec, "sqlite:")) {
-        std::string path = spec.substr(7);
+    if (startsWith(location, "sqlite:")) {
+        std::string path = location.substr(7);
         if (path.empty()) {
             throw std::invalid_argument("sqlite: needs a file path, such as sqlite:/srv/velto.db");
         }
         return std::make_unique<SqliteDatabase>(path);
     }
-    if (isPostgresUri(spec)) {
-        return std::make_unique<PostgresDatabase>(spec, poolSize);
+    if (isPostgresUri(location)) {
+        return std::make_unique<PostgresDatabase>(location, poolSize);
     }
     throw std::invalid_argument("the database is sqlite:PATH or a postgresql:// URI");
 }
 
-std::string Database::describe(const std::string& spec, const std::string& dataDir)
+std::string Database::describe(const std::string& location, const std::string& dataDir)
 {
-    if (spec.empty()) {
+    if (location.empty()) {
         return "sqlite:" + dataDir + "/velto-server.sqlite3";
     }
-    if (!isPostgresUri(spec)) {
-        return spec;
+    if (!isPostgresUri(location)) {
+        return location;
     }
     // postgresql://user:password@host/db?password=…: drop both kinds of password.
-    auto authority = spec.find("://") + 3;
-    auto authorityEnd = spec.find_first_of("/?", authority);
-    std::string head = spec.substr(0, authority);
+    auto authority = location.find("://") + 3;
+    auto authorityEnd = location.find_first_of("/?", authority);
+    std::string head = location.substr(0, authority);
     std::string hosts =
-        spec.substr(authority, authorityEnd == std::string::npos ? std::string::npos
-                                                                 : authorityEnd - authority);
-    std::string rest = authorityEnd == std::string::npos ? "" : spec.substr(authorityEnd);
+        location.substr(authority, authorityEnd == std::string::npos ? std::string::npos
+                                                                     : authorityEnd - authority);
+    std::string rest = authorityEnd == std::string::npos ? "" : location.substr(authorityEnd);
     auto at = hosts.rfind('@');
     if (at != std::string::npos) {
         std::string user = hosts.substr(0, at);
