@@ -3,7 +3,8 @@
 // restart, and velto-server's command line.
 
 #include "Crypto.h"
-#include "HttpSuite.h"
+#include "support/ServerFixture.h"
+#include "support/TestRegistry.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ private slots:
     void configOffersTheToneCatalogueAndOnlyAutoWithTheLocalEngine()
     {
         ServerFixture s;
-        auto res = s.client().Get("/config", ServerFixture::bearer(s.signIn().accessToken));
+        auto res = s.config(s.signIn().accessToken);
         QCOMPARE(res->status, 200);
         json c = json::parse(res->body);
         std::vector<std::string> tones;
@@ -103,8 +104,7 @@ private slots:
         std::string db = ServerFixture::newDatabase(dir);
         Session session = ServerFixture({}, nullptr, db).signIn();
         ServerFixture s({}, nullptr, db);
-        QCOMPARE(s.client().Get("/config", ServerFixture::bearer(session.accessToken))->status,
-                 200);
+        QCOMPARE(s.config(session.accessToken)->status, 200);
         QCOMPARE(s.refresh(session.refreshToken)->status, 200);
         const char* access = "SELECT count(*) FROM access_tokens WHERE token_hash = $1";
         QCOMPARE(countRows(db, access, session.accessToken), 0);
@@ -198,36 +198,34 @@ private slots:
     // $PORT stands for the port of a running server.
     void commandLine_data()
     {
-        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("line"); // the arguments
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output"); // each part separated by "|"
-        auto args = [](std::initializer_list<QString> list) { return QStringList(list); };
-        row("help names the options", args({"--help"}), 0,
+        row("help names the options", "--help", 0,
             "--listen|--port|--data|--engine|--upstream-url|--upstream-model|"
             "VELTO_UPSTREAM_API_KEY|--signin|--access-token-lifetime|--threads|--listen-backlog|"
             "adduser|--database|VELTO_DATABASE_URL|--database-pool");
-        row("local sign-in off loopback", args({"--listen", "0.0.0.0:0"}), 2, "loopback");
-        row("key on the command line", args({"--upstream-api-key", "sk-1"}), 2,
-            "VELTO_UPSTREAM_API_KEY");
-        row("unknown engine", args({"--engine", "magic"}), 2, "--engine");
-        row("openai without a model", args({"--engine", "openai"}), 2, "--upstream-model");
-        row("bad port", args({"--port", "http"}), 2, "--port");
+        row("local sign-in off loopback", "--listen 0.0.0.0:0", 2, "loopback");
+        row("key on the command line", "--upstream-api-key sk-1", 2, "VELTO_UPSTREAM_API_KEY");
+        row("unknown engine", "--engine magic", 2, "--engine");
+        row("openai without a model", "--engine openai", 2, "--upstream-model");
+        row("bad port", "--port http", 2, "--port");
         row("database password on the command line",
-            args({"--database", "postgresql://velto:hunter2@db.example/velto"}), 2,
-            "VELTO_DATABASE_URL");
+            "--database postgresql://velto:hunter2@db.example/velto", 2, "VELTO_DATABASE_URL");
         row("database password as a query item",
-            args({"--database", "postgresql://velto@db.example/velto?password=hunter2"}), 2,
+            "--database postgresql://velto@db.example/velto?password=hunter2", 2,
             "VELTO_DATABASE_URL");
-        row("unknown database", args({"--database", "mysql://db/velto"}), 2, "sqlite:PATH");
-        row("sqlite without a path", args({"--database", "sqlite:"}), 2, "file path");
-        row("no backlog", args({"--listen-backlog", "0"}), 2, "--listen-backlog");
-        row("no threads", args({"--threads", "0"}), 2, "--threads");
-        row("a port that is taken", args({"--port", "$PORT"}), 1, "cannot listen");
+        row("unknown database", "--database mysql://db/velto", 2, "sqlite:PATH");
+        row("sqlite without a path", "--database sqlite:", 2, "file path");
+        row("no backlog", "--listen-backlog 0", 2, "--listen-backlog");
+        row("no threads", "--threads 0", 2, "--threads");
+        row("a port that is taken", "--port $PORT", 1, "cannot listen");
     }
 
     void commandLine()
     {
-        QFETCH(QStringList, args);
+        QFETCH(QString, line);
+        QStringList args = line.split(' ');
         QFETCH(int, exitCode);
         QFETCH(QString, output);
         std::optional<ServerFixture> running;
@@ -270,5 +268,5 @@ private slots:
     }
 };
 
-VELTO_HTTP_SUITE(ServerCoreTest)
+VELTO_REGISTER_TEST(ServerCoreTest);
 #include "ServerCoreTest.moc"
